@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PortMap.h"
 
 #include "PathText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "PortMap.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "DataFiles.h"
 
 #include "FileHandle.h"
