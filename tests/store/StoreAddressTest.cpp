@@ -41,6 +41,8 @@ TEST(StoreAddress, RefusesPasswordsAndOtherAddressesWithoutRepeatingThem)
 {
     const char *const refused[] = {
         "postgresql://line:s3cr3tpw@db.example/factory",
+        // libpq's own message on a bad escape would repeat the text around it.
+        "postgresql://line:s3cr3tpw%zz@db.example/factory",
         "postgresql://line@db.example/factory?password=s3cr3tpw",
         "postgresql://line@db.example/factory?sslmode=require&sslpassword=s3cr3tpw",
         "postgresql://line@db.example/factory?pass%77ord=s3cr3tpw",
